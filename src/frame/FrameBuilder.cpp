@@ -89,7 +89,7 @@ const Frame& FrameBuilder::Build(const Scene& scene, float t, const Camera& came
 
   // Objects in file order; each leaves its state to the next.
   ObjectPass pass{*frame_, s, work.pose, work.morphs, t, CameraBlurFade(camera, t),
-                  static_cast<bool>(camera.blurLength), sync};
+                  static_cast<bool>(camera.blurLength)};
   for (const SceneObject& object : scene.objects) AddObject(pass, object);
 
   // Flares add their light; blending stays as the objects left it, and the

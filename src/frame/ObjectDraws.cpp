@@ -4,7 +4,6 @@
 #include "frame/MorphCopies.h"
 #include "frame/PipelineState.h"
 #include "frame/ScenePose.h"
-#include "frame/SyncValues.h"
 #include "frame/TextureUnits.h"
 #include "objects/SceneObject.h"
 
@@ -64,7 +63,7 @@ void AddObject(ObjectPass& pass, const SceneObject& object) {
   const ObjectFlags flags = object.flags;
   s.lighting = !flags.Has(ObjectFlag::Unlit);
   s.depthTest = !flags.Has(ObjectFlag::NoDepthTest);
-  const float d = pass.sync.ItemOr(object, SyncChannel::Dissolve, pass.pose.Dissolve(object));
+  const float d = pass.pose.Dissolve(object);
   const float k = pass.blurred ? (1.0f - d) * pass.blurFade : 1.0f - d;
   if (flags.Has(ObjectFlag::Additive)) {
     // Fades by darkening: it adds less light.

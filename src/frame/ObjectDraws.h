@@ -4,7 +4,6 @@
 // the draw its mesh needs (as loaded, its morphing copy, or sprites).
 namespace stagwerk {
 
-class SyncValues;
 class MorphCopies;
 class ScenePose;
 struct Frame;
@@ -14,12 +13,11 @@ struct SceneObject;
 struct ObjectPass {
   Frame& frame;
   PipelineState& state;
-  const ScenePose& pose;  // evaluated and composed from the frame's view
+  const ScenePose& pose;  // evaluated with the frame's tracks, composed from its view
   MorphCopies& morphs;
   float time;
   float blurFade;  // 1, or 1 - the blur length under a blurred camera
   bool blurred;
-  const SyncValues& sync;
 };
 
 void AddObject(ObjectPass& pass, const SceneObject& object);

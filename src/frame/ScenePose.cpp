@@ -49,7 +49,10 @@ void ScenePose::Evaluate(float t, const SyncValues& sync) {
     }
     const uint32_t dissolve = curve + MotionLayout::kDissolveCurve;
     dissolve_[slot] = curves.Evaluate(dissolve, t, span[dissolve]);
-    if (tracks) sync.Override(layout.itemOf[slot], v);
+    if (tracks) {
+      sync.Override(layout.itemOf[slot], v);
+      if (const std::optional<float> d = sync.Item(layout.itemOf[slot], SyncChannel::Dissolve)) dissolve_[slot] = *d;
+    }
   }
 }
 

@@ -34,7 +34,6 @@ class ScenePose {
   // After Compose.
   const Matrix4& Placed(const SceneItem& item) const { return world_[SlotOf(item)]; }
   // After Evaluate.
-  const MotionValues& Motion(const SceneItem& item) const { return values_[SlotOf(item)]; }
   float Dissolve(const SceneObject& object) const;
 
  private:

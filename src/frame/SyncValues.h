@@ -40,9 +40,10 @@ class SyncValues {
   SyncValues(const SceneSyncTracks* bound, const std::vector<SyncTrack>* tracks, double row)
       : bound_(bound), tracks_(tracks), row_(row) {}
 
-  std::optional<float> Item(const SceneItem& item, SyncChannel channel) const {
-    if (bound_ == nullptr || item.itemIndex >= bound_->items.size()) return std::nullopt;
-    return Track(bound_->items[item.itemIndex][static_cast<std::size_t>(channel)]);
+  std::optional<float> Item(const SceneItem& item, SyncChannel channel) const { return Item(item.itemIndex, channel); }
+  std::optional<float> Item(uint32_t itemIndex, SyncChannel channel) const {
+    if (bound_ == nullptr || itemIndex >= bound_->items.size()) return std::nullopt;
+    return Track(bound_->items[itemIndex][static_cast<std::size_t>(channel)]);
   }
   std::optional<float> Track(uint32_t track) const {
     if (tracks_ == nullptr || track >= tracks_->size()) return std::nullopt;
