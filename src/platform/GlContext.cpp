@@ -105,9 +105,14 @@ void GlContext::Swap() { SDL_GL_SwapWindow(window_); }
 
 void GlContext::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
 
-bool GlContext::SetFullscreen(bool fullscreen) {
+void GlContext::SizeNow(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+
+bool GlContext::SetFullscreen(bool fullscreen, std::string& why) {
   if (fullscreen == fullscreen_) return true;
-  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   fullscreen_ = fullscreen;
   return true;

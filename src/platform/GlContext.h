@@ -57,8 +57,8 @@ class GlContext {
   void MakeCurrent();
   // Between window and full screen. Going full screen keeps the desktop's
   // mode; a window opened full screen gets its mode back on the way out.
-  // False when the display refuses.
-  bool SetFullscreen(bool fullscreen);
+  // False when the display refuses, with its reason in why.
+  bool SetFullscreen(bool fullscreen, std::string& why);
   // Finds the context's GL entry points.
   GlProcLookup procLookup() const;
 
@@ -67,6 +67,8 @@ class GlContext {
   // The client size the window opened with.
   int width() const { return width_; }
   int height() const { return height_; }
+  // The client size it has now.
+  void SizeNow(int& width, int& height) const;
 
  private:
   GlContext() = default;

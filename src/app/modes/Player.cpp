@@ -1,7 +1,5 @@
 #include "app/modes/Player.h"
 
-#include <SDL2/SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -29,6 +27,7 @@
 #include "platform/GlContext.h"
 #include "platform/MessageBox.h"
 #include "platform/MusicPlayer.h"
+#include "platform/WindowEvents.h"
 
 namespace stagwerk {
 
@@ -81,24 +80,24 @@ struct LoopState {
 // A click or drag on the overlay's seek bar: the music time under the mouse.
 void SeekFromBar(int x, GlContext& gl, PlaybackControls& controls) {
   int width = 0, height = 0;
-  SDL_GetWindowSize(gl.window(), &width, &height);
+  gl.SizeNow(width, height);
   if (width > 0 && controls.demoEnd()) {
     controls.SeekToMusicTime(*controls.demoEnd() * static_cast<double>(x) / static_cast<double>(width));
   }
 }
 
-void HandleMouse(const SDL_Event& event, LoopState& state, PlaybackControls& controls, GlContext& gl) {
-  if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) state.dragging = false;
+void HandleMouse(const WindowEvent& event, LoopState& state, PlaybackControls& controls, GlContext& gl) {
+  if (event.kind == WindowEventKind::LeftUp) state.dragging = false;
   if (!state.overlay) return;
-  if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+  if (event.kind == WindowEventKind::LeftDown) {
     int width = 0, height = 0;
-    SDL_GetWindowSize(gl.window(), &width, &height);
-    if (event.button.y >= height - kSeekBarHeight) {
+    gl.SizeNow(width, height);
+    if (event.y >= height - kSeekBarHeight) {
       state.dragging = true;
-      SeekFromBar(event.button.x, gl, controls);
+      SeekFromBar(event.x, gl, controls);
     }
-  } else if (event.type == SDL_MOUSEMOTION && state.dragging) {
-    SeekFromBar(event.motion.x, gl, controls);
+  } else if (event.kind == WindowEventKind::MouseMove && state.dragging) {
+    SeekFromBar(event.x, gl, controls);
   }
 }
 
@@ -114,7 +113,7 @@ void UseMarkers(const Demo& demo, PlaybackControls& controls, std::string& messa
   for (const std::string& problem : controls.UseMarkersFile(folder + "/" + kMarkersFile)) Tell(problem, message);
 }
 
-void HandleKey(const SDL_KeyboardEvent& key, LoopState& state, PlaybackControls& controls, GlContext& gl) {
+void HandleKey(const KeyPress& key, LoopState& state, PlaybackControls& controls, GlContext& gl) {
   const KeyAction action = ActionFor(key);
   if (action.playback) {
     controls.Apply(*action.playback);
@@ -122,41 +121,33 @@ void HandleKey(const SDL_KeyboardEvent& key, LoopState& state, PlaybackControls&
   }
   if (action.window == WindowCommand::ToggleOverlay) state.overlay = !state.overlay;
   if (action.window == WindowCommand::KeyCamera) state.keyCamera = true;
-  if (action.window == WindowCommand::ToggleFullscreen && !gl.SetFullscreen(!gl.fullscreen())) {
-    state.message = std::string("cannot switch to ") + (gl.fullscreen() ? "a window" : "full screen") + ": " +
-                    SDL_GetError();
+  std::string why;
+  if (action.window == WindowCommand::ToggleFullscreen && !gl.SetFullscreen(!gl.fullscreen(), why)) {
+    state.message = std::string("cannot switch to ") + (gl.fullscreen() ? "a window" : "full screen") + ": " + why;
     std::cerr << "stagwerk: " << state.message << "\n";
   }
 }
 
 // One event: the window's messages as the player knows them.
-void Handle(const SDL_Event& event, LoopState& state, Renderer& renderer, PlaybackControls& controls,
+void Handle(const WindowEvent& event, LoopState& state, Renderer& renderer, PlaybackControls& controls,
             GlContext& gl) {
-  switch (event.type) {
-    case SDL_QUIT: state.quit = true; break;
-    case SDL_KEYDOWN:
-      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escape = true;
+  using K = WindowEventKind;
+  switch (event.kind) {
+    case K::Quit: state.quit = true; break;
+    case K::KeyDown:
+      if (event.key.key == Key::Escape) state.escape = true;
       else HandleKey(event.key, state, controls, gl);
       break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION: HandleMouse(event, state, controls, gl); break;
-    case SDL_KEYUP:
-      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escape = false;
+    case K::KeyUp:
+      if (event.key.key == Key::Escape) state.escape = false;
       break;
-    case SDL_WINDOWEVENT:
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          renderer.Resize(event.window.data1, event.window.data2);
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED: state.active = false; break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED: state.active = true; break;
-        case SDL_WINDOWEVENT_CLOSE: state.quit = true; break;
-        default: break;
-      }
-      break;
-    default: break;
+    case K::LeftDown:
+    case K::LeftUp:
+    case K::MouseMove: HandleMouse(event, state, controls, gl); break;
+    case K::Resized: renderer.Resize(event.x, event.y); break;
+    case K::Minimized: state.active = false; break;
+    case K::Restored: state.active = true; break;
+    case K::Other: break;
   }
 }
 
@@ -323,11 +314,11 @@ class MainLoop {
     if (editor_) {
       if (const std::string said = editor_->Poll(playing_->playback, controls); !said.empty()) Tell(said, state_.message);
     }
-    SDL_Event event;
+    WindowEvent event;
     // Minimised or held, nothing new is drawn: wait for the window's news
     // instead of spinning through empty passes.
     const bool active = state_.active && !controls.paused();
-    const bool got = active ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, 10) != 0;
+    const bool got = NextWindowEvent(event, active ? 0 : 10);
     if (got) {
       Handle(event, state_, *session_.renderer, controls, *session_.gl);
       if (state_.quit) return false;

@@ -1,10 +1,9 @@
 #pragma once
 // The keys a window takes while the demo plays.
-#include <SDL2/SDL.h>
-
 #include <optional>
 
 #include "app/playback/PlaybackControls.h"
+#include "platform/WindowEvents.h"
 
 namespace stagwerk {
 
@@ -18,6 +17,6 @@ struct KeyAction {
 // What a key press asks for; nothing for keys without a meaning (Escape
 // is the loop's own). Held keys repeat seeks and frame steps, not toggles
 // or marker jumps.
-KeyAction ActionFor(const SDL_KeyboardEvent& key);
+KeyAction ActionFor(const KeyPress& key);
 
 }  // namespace stagwerk
